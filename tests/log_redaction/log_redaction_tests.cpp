@@ -34,6 +34,8 @@ std::vector<Reply> hostile_replies() {
         Reply{401, {{"WWW-Authenticate", "Bearer " + TOKEN}}, TOKEN},
         stalled,
         Reply{429, {{"Retry-After", TOKEN}}, TOKEN},
+        Reply{500, {}, "{\"error\": \"bad token " + TOKEN.substr(0, TOKEN.size() - 1) + "\"}"},
+        Reply{500, {}, std::string(300, 'x') + TOKEN},
     };
 }
 
@@ -75,6 +77,7 @@ TEST(LogRedaction, NoFailurePathWritesTheToken) {
     const std::string text = log.text();
     EXPECT_EQ(text.find(TOKEN), std::string::npos) << text;
     EXPECT_EQ(text.find("SECRET-TOKEN"), std::string::npos);
+    EXPECT_EQ(text.find("0123456789"), std::string::npos) << "no tail of the token either";
     // The paths really ran with logging on.
     for (const char* expected :
          {"usage endpoint status 500; falling back to Messages API (model bars lost)",
@@ -95,6 +98,53 @@ TEST(RedactSecret, ReplacesEveryOccurrence) {
     EXPECT_EQ(poller::redact_secret("toktok", "tok"), "[redacted][redacted]");
     EXPECT_EQ(poller::redact_secret("nothing", ""), "nothing");
     EXPECT_EQ(poller::redact_secret("[redacted]", "redacted"), "[[redacted]]");
+}
+
+TEST(RedactSecret, MasksEveryRunOfTwelveCharactersOfTheToken) {
+    const std::string token = "abcdefghijklmnopqrstuvwxyz";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"the token without its last character", "t=" + token.substr(0, 25) + ";", "t=[redacted];"},
+        {"the token without its first character", token.substr(1), "[redacted]"},
+        {"a middle run of twelve", "<" + token.substr(7, 12) + ">", "<[redacted]>"},
+        {"eleven characters are not a run", token.substr(0, 11), token.substr(0, 11)},
+        {"two pieces around a stray character", token.substr(0, 13) + "#" + token.substr(13),
+         "[redacted]#[redacted]"},
+        {"a repeated piece", token.substr(0, 12) + token.substr(0, 12), "[redacted][redacted]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(poller::redact_secret(c.text, token), c.expected) << c.name;
+    }
+}
+
+TEST(ServerTextForLog, CutsToTwoHundredCharactersThenMasks) {
+    const std::string token(40, 'k');
+    EXPECT_EQ(poller::server_text_for_log(std::string(250, 'a'), token), std::string(200, 'a') + "...");
+    EXPECT_EQ(poller::server_text_for_log(std::string(190, 'a') + token + "zzz", token),
+              std::string(190, 'a') + "[redacted]...")
+        << "the part of the token before the cut is masked too";
+    // Characters, not bytes: 200 two-byte letters are kept whole.
+    std::string umlauts;
+    for (int i = 0; i < 201; ++i) {
+        umlauts += "\xC3\xBC";
+    }
+    EXPECT_EQ(poller::server_text_for_log(umlauts, token), umlauts.substr(0, 400) + "...");
+}
+
+TEST(UrlForLog, DropsTheUserAndPassword) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://user:pass@127.0.0.1:8443/base", "https://127.0.0.1:8443/base"},
+        {"https://user@localhost", "https://localhost"},
+        {"https://127.0.0.1:8443/a@b", "https://127.0.0.1:8443/a@b"},
+        {"https://localhost?x=a@b", "https://localhost?x=a@b"},
+        {"C:/certs/ca.pem", "C:/certs/ca.pem"},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(poller::url_for_log(url), expected) << url;
+    }
 }
 
 }  // namespace
